@@ -137,6 +137,11 @@ void X11Backend::restackManaged(const std::vector<Native*>& stack) {
         return;
     }
     for (std::size_t i = 1; i < order.size(); ++i) {
+        // Taking in the window manager's activation of a window, which the manager raised
+        // itself: a window asked to go below it may be one the manager went on to meanwhile
+        // (it focuses each window it maps), and xfwm4 hands the keyboard of a window it lowers
+        // to the one now over it, the window shown last losing it to the one before.
+        if (order[i - 1] == activatedByManager_) continue;
         auto above = std::find(stacked_.begin(), stacked_.end(), order[i - 1]);
         bool inPlace = above != stacked_.end() && above + 1 != stacked_.end() && above[1] == order[i];
         if (inPlace) continue;
