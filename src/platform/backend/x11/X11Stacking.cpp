@@ -137,11 +137,6 @@ void X11Backend::restackManaged(const std::vector<Native*>& stack) {
         return;
     }
     for (std::size_t i = 1; i < order.size(); ++i) {
-        // Taking in the window manager's activation of a window, which the manager raised
-        // itself: a window asked to go below it may be one the manager went on to meanwhile
-        // (it focuses each window it maps), and xfwm4 hands the keyboard of a window it lowers
-        // to the one now over it, the window shown last losing it to the one before.
-        if (order[i - 1] == activatedByManager_) continue;
         auto above = std::find(stacked_.begin(), stacked_.end(), order[i - 1]);
         bool inPlace = above != stacked_.end() && above + 1 != stacked_.end() && above[1] == order[i];
         if (inPlace) continue;
@@ -282,11 +277,6 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
-    // The window manager's activation of this very window taken in after the manager gave the
-    // keyboard on to another window of ours (it focuses each window it maps, and one was shown
-    // just after): the news of that one is still to come and is followed then. Asked for now,
-    // this window would take the keys back from the window shown last.
-    if (focusAsked_.empty() && activatedByManager_ == n->xw && focus != n->xw && byXWindow_.count(focus)) return;
     // The server's focus already there (the window manager activated it, its news perhaps
     // still to come): nothing to ask, and the window is the one active last, so that the
     // news does not hand the keyboard on to a box it had before. A box that keeps the keyboard

@@ -12,7 +12,6 @@
 #include "platform/win/win.h"
 
 #include "platform/backend/x11/DesktopSession.h"
-#include "platform/backend/x11/X11Backend.h"
 #include "platform/backend/x11/x11_fixtures.h"
 
 #include <X11/Xatom.h>
@@ -62,7 +61,6 @@ protected:
         wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
             heard.push_back({h, m, wp, lp});
             if (m == WM_ACTIVATEAPP && wp && onActivateApp) std::exchange(onActivateApp, nullptr)();
-            if (m == WM_ACTIVATE && LOWORD(wp) == WA_INACTIVE && onInactive) std::exchange(onInactive, nullptr)();
             return DefWindowProc(h, m, wp, lp);
         });
         proc = wc.lpfnWndProc;
@@ -273,8 +271,6 @@ protected:
     ::Window keyboardAt = 0;
     // What the user does the moment the program takes in that it is active again.
     std::function<void()> onActivateApp;
-    // What the window manager does the moment a window of the program hears it is no more active.
-    std::function<void()> onInactive;
 };
 
 TEST_P(UnderWindowManager, PlacementIsKeptAndWindowManagerMovesReachTheProgram) {
@@ -341,49 +337,6 @@ TEST_P(UnderWindowManager, ActivationByTheWindowManagerTakesTheKeyboard) {
         if (h.msg == WM_KEYDOWN) {
             EXPECT_EQ(h.hwnd, b) << "a key went to the window active before";
         }
-    }
-}
-
-// The manager activates a window of the program and goes on to another of its windows (it
-// focuses each window it maps; here the second activation comes from outside) while the
-// program is still taking in the first: as the window active before hears it is no more,
-// before the program puts the windows in their new order, or as the program looks at the
-// focus. The keyboard stays where the manager left it last, and the program follows it there.
-TEST_P(UnderWindowManager, AnActivationTakenInLateLeavesTheKeyboardWhereTheManagerWentOn) {
-    struct Row {
-        const char* name;
-        const char* a;
-        const char* b;
-        bool beforeRestack;  // the manager goes on as b hears it is inactive, else as a is asked for
-    };
-    const Row rows[] = {{"before the program restacks", "wm-late-a", "wm-late-b", true},
-                        {"as the program looks at the focus", "wm-later-a", "wm-later-b", false}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hwnd a = solid(row.a, {50, 400, 200, 500}, 0xFF20CC20u);
-        Hwnd b = solid(row.b, {300, 400, 450, 500}, 0xFFCCCC20u);
-        ::Window xa = shown(row.a), xb = shown(row.b);
-        ASSERT_TRUE(xa && xb);
-        ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xb, b); }))
-            << "the window shown last; focus " << hex(keyboardAt);
-        bool wentOn = false;
-        const auto goOn = [&] {
-            if (wentOn || GetActiveWindow() != a) return;
-            desk->run({"wmctrl", "-i", "-a", hex(xb)});
-            wentOn = sxtest::waitFor([&] { return x11test::inputFocus(dpy) == xb; });
-        };
-        if (row.beforeRestack)
-            onInactive = goOn;
-        else
-            detail::activationHookForTesting() = goOn;
-        desk->run({"wmctrl", "-i", "-a", hex(xa)});
-        const bool tookIn = pumpUntil([&] { return wentOn; });
-        detail::activationHookForTesting() = nullptr;
-        onInactive = nullptr;
-        ASSERT_TRUE(tookIn) << "the manager's activation was never taken in, or the manager never went on";
-        EXPECT_TRUE(pumpUntil([&] { return holdsKeyboard(xb, b); })) << "focus " << hex(keyboardAt);
-        DestroyWindow(a);
-        DestroyWindow(b);
     }
 }
 

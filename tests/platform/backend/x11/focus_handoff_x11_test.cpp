@@ -7,8 +7,7 @@
 // unless the user went on to another program while the map was on its way; a board brought
 // back from the tray hands the keyboard to its box that stayed on the screen; nor does a
 // window the manager activated take it back from another program the user went on to while
-// the program was still taking in the activation, or handing it on to its box, nor from
-// another window of ours the manager went on to meanwhile. A menu that a
+// the program was still taking in the activation, or handing it on to its box. A menu that a
 // right click on the board opens while another program has the keyboard stays open whatever
 // focus news of that click the program reads after it showed; a click on the other program
 // still closes it.
@@ -530,46 +529,6 @@ TEST_F(X11FocusHandoff, AKeyboardHandedOnLateStaysWithTheProgramTheUserWentTo) {
         XDestroyWindow(probe, other);
         XSync(probe, False);
     }
-}
-
-// The manager gives the keyboard to one window of ours and goes on to another (it focuses
-// each window it maps, and a second one was shown just after the first) while the program is
-// still taking in the first activation, a loaded machine holding it between its look at the
-// focus and its own part in the activation. The window the keyboard went on to keeps it, the
-// program follows there, and the manager is asked for nothing: the news of the first window
-// is out of date, and asked for now it would take the keys from the window shown last.
-TEST_F(X11FocusHandoff, AnActivationTakenInLateTakesNothingBackFromTheProgramsNextWindow) {
-    if (!x11Ready()) return;
-    Hwnd first;
-    ASSERT_NO_FATAL_FAILURE(showBoard(first));
-    const Hwnd next =
-        CreateWindowEx(0, kBoardClass, "next", WS_POPUP | WS_VISIBLE, 400, 0, 200, 200, Hwnd(), 0, Hmodule(), 0);
-    ASSERT_TRUE(next);
-    ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(next)); }));
-    SetActiveWindow(next);
-    ASSERT_TRUE(keepsKeyboard(next)) << "the next window took no keyboard";
-
-    playTheManager(true);
-    bool wentOn = false;
-    detail::activationHookForTesting() = [&] {
-        if (wentOn || GetActiveWindow() != first) return;
-        XSetInputFocus(probe, xwindow(next), RevertToParent, CurrentTime);
-        XSync(probe, False);
-        wentOn = true;
-    };
-    XSetInputFocus(probe, xwindow(first), RevertToParent, CurrentTime);
-    XSync(probe, False);
-    const bool tookIn = pumpUntil([&] { return wentOn; });
-    detail::activationHookForTesting() = nullptr;
-    ASSERT_TRUE(tookIn) << "the program never took in the first window's activation";
-    EXPECT_TRUE(keepsKeyboard(next)) << "the keyboard went to "
-                                     << (serverFocus() == xwindow(first) ? "the first window" : "another window");
-    const std::vector<::Window> asked = activationsAsked();
-    EXPECT_TRUE(asked.empty()) << "the manager was asked to activate " << asked.front();
-    playTheManager(false);
-    DestroyWindow(next);
-    DestroyWindow(first);
-    XSync(probe, False);
 }
 
 // A right click on the board while another program has the keyboard opens the board's menu,
