@@ -71,7 +71,7 @@ public:
 private:
     friend void initByteBuffer(ByteBuffer& buffer);
 
-    // A position of the Parts' convention as a 1-based index, or 0 when out of range.
+    // A position counted from 1, as the program's texts count, as an index, or 0 when out of range.
     std::int32_t resolve(std::int32_t position) const;
     bool growTo(std::int64_t need);
 

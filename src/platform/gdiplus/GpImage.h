@@ -44,7 +44,7 @@ struct Guid {
     friend bool operator==(const Guid&, const Guid&) = default;
 };
 
-// Pixel formats the Parts name.
+// Pixel formats the program uses.
 inline constexpr int PixelFormat24bppRGB = 0x00021808;
 inline constexpr int PixelFormat32bppRGB = 0x00022009;
 inline constexpr int PixelFormat32bppARGB = 0x0026200A;

@@ -37,7 +37,7 @@ std::string utf16ToUtf8(std::u16string_view text);
 // temporary string: for callers that build one UTF-8 text from many pieces.
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
 
-// A code-page number as the Parts give it (0 and 1 mean GBK here) to an iconv name;
+// A code-page number as the program gives it (0 and 1 mean GBK here) to an iconv name;
 // nullptr when unknown.
 const char* codePageName(int codePage);
 

@@ -197,7 +197,7 @@ std::optional<std::string> runSaveFileDialog(const SaveFileRequest& request, Dia
 std::optional<ColorRef> runColourDialog(const ColourRequest& request, DialogWaiter& waiter);
 std::optional<std::string> runFolderDialog(const FolderRequest& request, DialogWaiter& waiter);
 
-// The Parts' filter text "description|patterns|description|patterns" as filters.
+// A dialog's filter text "description|patterns|description|patterns" as filters.
 std::vector<FileFilter> parseFilterText(std::string_view gbkFilter);
 
 // ---- zenity ---------------------------------------------------------------------------------
