@@ -48,6 +48,18 @@ const KeptValue* findValue(const std::vector<KeptValue>& values, SettingsKey key
     return it != values.end() ? &*it : nullptr;
 }
 
+using ValuesByPath = std::map<std::string, std::vector<KeptValue>, std::less<>>;
+
+// The value kept for the key of the file at `path`, under the lock of the map it is kept in.
+std::optional<std::string> valueKept(std::mutex& mutex, const ValuesByPath& byPath, const std::string& path,
+                                     SettingsKey key) {
+    std::lock_guard lock(mutex);
+    const auto found = byPath.find(path);
+    if (found == byPath.end()) return std::nullopt;
+    const KeptValue* value = findValue(found->second, key);
+    return value ? std::optional<std::string>(value->value) : std::nullopt;
+}
+
 // One write's outcome, noted on the window's thread.
 struct WriteOutcome {
     std::string path;
@@ -63,7 +75,7 @@ struct WriteOutcome {
 // later one never lands under an earlier one.
 struct Writes {
     std::mutex mutex;
-    std::map<std::string, std::vector<KeptValue>, std::less<>> waitingByPath;
+    ValuesByPath waitingByPath;
     std::vector<WriteOutcome> outcomes;  // of the writer's rounds, not noted yet
     std::mutex oneWrite;
     std::size_t atOnceBytes = kSettingsWrittenAtOnceBytes;
@@ -75,12 +87,7 @@ Writes& writes() {
 }
 
 std::optional<std::string> waitingValue(const std::string& path, SettingsKey key) {
-    Writes& w = writes();
-    std::lock_guard lock(w.mutex);
-    const auto found = w.waitingByPath.find(path);
-    if (found == w.waitingByPath.end()) return std::nullopt;
-    const KeptValue* value = findValue(found->second, key);
-    return value ? std::optional<std::string>(value->value) : std::nullopt;
+    return valueKept(writes().mutex, writes().waitingByPath, path, key);
 }
 
 // The value of each key as the program last read it from the file or wrote it, by the
@@ -88,7 +95,7 @@ std::optional<std::string> waitingValue(const std::string& path, SettingsKey key
 // did not change.
 struct KnownValues {
     std::mutex mutex;
-    std::map<std::string, std::vector<KeptValue>, std::less<>> byPath;
+    ValuesByPath byPath;
 };
 
 KnownValues& knownValues() {
@@ -103,12 +110,7 @@ void rememberValue(const std::string& path, SettingsKey key, std::string_view va
 }
 
 std::optional<std::string> knownValue(const std::string& path, SettingsKey key) {
-    KnownValues& known = knownValues();
-    std::lock_guard lock(known.mutex);
-    const auto found = known.byPath.find(path);
-    if (found == known.byPath.end()) return std::nullopt;
-    const KeptValue* value = findValue(found->second, key);
-    return value ? std::optional<std::string>(value->value) : std::nullopt;
+    return valueKept(knownValues().mutex, knownValues().byPath, path, key);
 }
 
 // The settings file as the program last read or wrote it, by its path, parsed once: a read
